@@ -1,4 +1,4 @@
-#include "ui/URL.h"
+#include "base/URL.h"
 
 #include <algorithm>
 #include <cctype>
