@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "service/Config.h"
+#include "support/CapturingLog.h"
 #include "support/FakeFiles.h"
 #include "support/TempDir.h"
 
@@ -35,7 +36,7 @@ const DecodeCase kDecodeCases[] = {
     {"empty api_url is present", R"({"api_url":""})", true},
     {"vault_dir bool", R"({"api_url":"x","vault_dir":true})", false},
     {"dictation_key string", R"({"api_url":"x","dictation_key":"Super_R"})", true},
-    {"dictation_key number", R"({"api_url":"x","dictation_key":105})", false},
+    {"dictation_key number is ignored", R"({"api_url":"x","dictation_key":105})", true},
 };
 
 TEST(ConfigDecode, FollowsTheTypeRulesForEveryKey) {
@@ -54,6 +55,18 @@ TEST(ConfigDecode, KeepsStringsExactlyAndNullAsAbsent) {
     EXPECT_EQ(config->context_excluded_apps, (std::vector<std::string>{"a", " b "}));
     EXPECT_EQ(config->vault_dir, "~/Notes");
     EXPECT_FALSE(config->supabase_url);
+}
+
+TEST(ConfigDecode, AWronglyTypedDictationKeyIsLoggedAndCostsNoOtherSetting) {
+    test::CapturingLog log;
+    const auto config = Config::decode(
+        R"({"api_url":"https://a.test","email":"me@a.test","dictation_key":["Control_L"]})", &log);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->api_url, "https://a.test");
+    EXPECT_EQ(config->email, "me@a.test");
+    EXPECT_FALSE(config->dictation_key);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("\"dictation_key\""), std::string::npos) << log.lines()[0];
 }
 
 TEST(ConfigEncode, OmitsAbsentKeysAndRoundTrips) {
