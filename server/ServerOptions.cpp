@@ -51,6 +51,18 @@ std::pair<std::string, std::string> userAccount(const std::string& text) {
     return {text.substr(0, colon), text.substr(colon + 1)};
 }
 
+size_t positiveCount(const std::string& name, const std::string& text) {
+    size_t used = 0;
+    try {
+        const unsigned long value = std::stoul(text, &used);
+        if (used == text.size() && value > 0) {
+            return value;
+        }
+    } catch (const std::exception&) {
+    }
+    throw Error(name + " needs a whole number above 0, not " + text);
+}
+
 } // namespace
 
 ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
@@ -86,9 +98,20 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
             options.smtpUrl = reader.value(name);
         } else if (name == "--smtp-from") {
             options.smtpFrom = reader.value(name);
+        } else if (name == "--tls-cert") {
+            options.http.tlsCertificate = reader.value(name);
+        } else if (name == "--tls-key") {
+            options.http.tlsKey = reader.value(name);
+        } else if (name == "--host") {
+            options.http.allowedHosts.push_back(reader.value(name));
+        } else if (name == "--connections-per-client") {
+            options.http.connectionsPerClient = positiveCount(name, reader.value(name));
         } else {
             throw Error("Unknown option " + name + " (see --help)");
         }
+    }
+    if (options.http.tlsCertificate.has_value() != options.http.tlsKey.has_value()) {
+        throw Error("--tls-cert and --tls-key go together");
     }
     return options;
 }
@@ -121,6 +144,12 @@ Options:
   --smtp URL             also mail sign-in codes through this relay
                          (smtp://host:port, smtps://user:password@host)
   --smtp-from ADDRESS    sender of those mails (default orvendi@localhost)
+  --tls-cert FILE        serve HTTPS with this certificate (PEM, chain first)
+  --tls-key FILE         and this private key (PEM)
+  --host NAME            answer only requests for this host name (repeatable;
+                         others get 421)
+  --connections-per-client N
+                         open connections one client address may hold (32)
   --help                 show this text
 
 Sign-in codes are always written to the log and to DIR/outbox/<address>.txt.
