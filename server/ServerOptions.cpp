@@ -135,6 +135,18 @@ std::string visibleSecretNotice(const std::string& option, const std::string& in
     return option + " is visible to every user of this machine (ps); prefer " + instead;
 }
 
+size_t positiveCount(const std::string& name, const std::string& text) {
+    size_t used = 0;
+    try {
+        const unsigned long value = std::stoul(text, &used);
+        if (used == text.size() && value > 0) {
+            return value;
+        }
+    } catch (const std::exception&) {
+    }
+    throw Error(name + " needs a whole number above 0, not " + text);
+}
+
 } // namespace
 
 std::optional<std::string> ServerOptions::processEnvironment(const std::string& name) {
@@ -206,6 +218,14 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments,
             }
         } else if (name == "--smtp-from") {
             options.smtpFrom = reader.value(name);
+        } else if (name == "--tls-cert") {
+            options.http.tlsCertificate = reader.value(name);
+        } else if (name == "--tls-key") {
+            options.http.tlsKey = reader.value(name);
+        } else if (name == "--host") {
+            options.http.allowedHosts.push_back(reader.value(name));
+        } else if (name == "--connections-per-client") {
+            options.http.connectionsPerClient = positiveCount(name, reader.value(name));
         } else {
             throw Error("Unknown option " + name + " (see --help)");
         }
@@ -215,6 +235,9 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments,
     }
     if (!options.smtpUrl) {
         options.smtpUrl = secretFromEnvironment(environment, "ORVENDI_SMTP_URL");
+    }
+    if (options.http.tlsCertificate.has_value() != options.http.tlsKey.has_value()) {
+        throw Error("--tls-cert and --tls-key go together");
     }
     return options;
 }
@@ -253,6 +276,12 @@ Options:
   --smtp URL             mail sign-in codes through this relay
                          (smtp://host:port, smtps://user:password@host)
   --smtp-from ADDRESS    sender of those mails (default orvendi@localhost)
+  --tls-cert FILE        serve HTTPS with this certificate (PEM, chain first)
+  --tls-key FILE         and this private key (PEM)
+  --host NAME            answer only requests for this host name (repeatable;
+                         others get 421)
+  --connections-per-client N
+                         open connections one client address may hold (32)
   --help                 show this text
 
 Without --smtp, sign-in codes are written to the log and to
